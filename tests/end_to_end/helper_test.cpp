@@ -1,0 +1,95 @@
+#include "tests/end_to_end/tool_fixture.h"
+
+namespace {
+
+using namespace end_to_end;
+
+class HelperTest : public ToolTest {
+protected:
+    /// How often the helper was run with each argument, as noted by kNoteRun.
+    std::string runs() const {
+        return std::filesystem::exists(dir.path("runs")) ? test_support::readFile(dir.path("runs")) : "";
+    }
+
+    std::string noteRun() const { return "echo \"$*\" >>'" + dir.path("runs") + "'\n"; }
+};
+
+TEST_F(HelperTest, IsRunOnceWithNothingButThePipes) {
+    expectSilentSuccess({"--generate"});
+    replaceHelper(noteRun() + "ls -l /proc/self/fd >'" + dir.path("fds") +
+                  "'; tr '\\0' '\\n' </proc/$PPID/cmdline >'" + dir.path("seen") +
+                  "'; tr '\\0' '\\n' </proc/self/environ >>'" + dir.path("seen") +
+                  "'; exec \"$REAL\" \"$@\"");
+    const std::string file = dir.write("dump", "content");
+    // An open descriptor and a private key's worth of environment must not reach the helper through the tool.
+    shell("exec 7</dev/null; \"$1\" --sign-dump \"$2\"", {BACKUP_SIGN_PROGRAM, file});
+    EXPECT_EQ(runs(), "--get-backup-certificate\n");
+    EXPECT_EQ(test_support::readFile(dir.path("fds")).find(" 7 ->"), std::string::npos);
+    EXPECT_EQ(test_support::readFile(dir.path("seen")).find("PRIVATE KEY"), std::string::npos);
+
+    std::filesystem::remove(dir.path("runs"));
+    shell("\"$1\" --verify-dump \"$2\"; \"$1\" --generate", {BACKUP_SIGN_PROGRAM, file});
+    EXPECT_EQ(runs(), "--get-backup-certificate\n--set-backup-certificate\n");
+}
+
+TEST_F(HelperTest, CertificateIsThePairAndThePublishedKeyItsPublicHalf) {
+    expectSilentSuccess({"generate"});
+    const std::string first = tool({"--get-certificate"}).out;
+    EXPECT_EQ(first.rfind("-----BEGIN RSA PRIVATE KEY-----\n", 0), 0U);
+    const std::string published = test_support::readFile(productPath("admin/htdocs/bu_pubkey.txt"));
+    const std::string headline = "Public key which may be used to verify dumps made from this host\n\n";
+    ASSERT_EQ(published.rfind(headline, 0), 0U) << published;
+    const std::string key = published.substr(headline.size(), published.size() - headline.size() - 1);
+    EXPECT_EQ(key.rfind("-----BEGIN RSA PUBLIC KEY-----\n", 0), 0U);
+    // The separator's place moves by a line feed on the way through the store.
+    EXPECT_TRUE(first.ends_with("-----END RSA PRIVATE KEY-----\n\n\n" + key + "\n")) << first;
+    EXPECT_EQ(tool({"--get-certificate"}).out, first);
+
+    std::filesystem::remove_all(productPath("admin/htdocs"));
+    expectFailure({"generate"}, "Unable to save certificate to " + productPath("admin/htdocs/bu_pubkey.txt"));
+    EXPECT_NE(tool({"--get-certificate"}).out, first) << "the new pair is in force all the same";
+    EXPECT_EQ(shell("\"$1\" --get-certificate >/dev/full || echo failed", {BACKUP_SIGN_PROGRAM}), "failed\n");
+}
+
+TEST_F(HelperTest, FailuresEndAsTold) {
+    const std::string file = dir.write("dump", "content");
+
+    const struct {
+        std::string script;
+        std::string out;
+        std::string runs;
+    } cases[] = {
+        {"exit 3", "Unable to set backup sign certificate", "get set"},
+        {"echo reason; exit 1", "Unable to set backup sign certificate: reason\n", "get set"},
+        {"[ \"$1\" = --set-backup-certificate ] && exec cat >/dev/null; exit 1", "", "get set"},
+        {"[ \"$1\" = --set-backup-certificate ] && exec cat >/dev/null; echo nothing", "", "get set"},
+        {"printf '\\n\\nkey'", "Can't initialize RSA private key\n", "get"},
+        {"kill -9 $$", "Unable to set backup sign certificate", "get set"},
+    };
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        std::filesystem::remove(dir.path("runs"));
+        dir.write("product/admin/bin/backup_restore_helper", "#!/bin/sh\n" + noteRun() + c.script + "\n");
+        const Outcome outcome = tool({"--sign-dump", file});
+        EXPECT_EQ(outcome.out.rfind(c.out, 0), 0U) << outcome.out;
+        EXPECT_EQ(outcome.out.empty(), c.out.empty()) << outcome.out;
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(outcome.status, c.out.empty() ? 0 : 1);
+        EXPECT_EQ(outcome.out.find("PRIVATE KEY"), std::string::npos);
+        EXPECT_EQ(runs(), c.runs == "get" ? "--get-backup-certificate\n"
+                                          : "--get-backup-certificate\n--set-backup-certificate\n");
+    }
+
+    std::filesystem::remove(productPath("admin/bin/backup_restore_helper"));
+    const Outcome missing = tool({"--sign-dump", file});
+    EXPECT_EQ(missing.out.rfind(
+                  "Unable to set backup sign certificate: backup_sign: forkExecvPipes: execv() failed: "
+                  "No such file or directory\n",
+                  0),
+              0U)
+        << missing.out;
+    EXPECT_EQ(missing.status, 1);
+}
+
+} // namespace
