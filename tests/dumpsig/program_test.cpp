@@ -1,0 +1,307 @@
+#include "backup_sign_lib/dump_signature.h"
+#include "backup_sign_lib/rsa_keys.h"
+#include "tests/end_to_end/tool_fixture.h"
+
+#include <algorithm>
+#include <sstream>
+#include <string_view>
+
+namespace {
+
+using end_to_end::Outcome;
+
+/// What a command line, run by the shell among the files of the test, must do. In the patterns "*" stands for
+/// anything.
+struct Row {
+    const char* script;
+    int status;
+    const char* out;
+    const char* err;
+};
+
+bool matches(std::string_view text, std::string_view pattern) {
+    const std::size_t star = pattern.find('*');
+    if (star == std::string_view::npos) {
+        return text == pattern;
+    }
+    if (!text.starts_with(pattern.substr(0, star))) {
+        return false;
+    }
+    pattern.remove_prefix(star + 1);
+    for (std::size_t at = star; at <= text.size(); ++at) {
+        if (matches(text.substr(at), pattern)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// A dump of three volumes, v1 to v3, and all of it as one, with the key that signed it in server.pub, as a
+/// server publishes it, and another key in other.pub.
+class DumpsigTest : public testing::Test {
+protected:
+    DumpsigTest() {
+        const auto [privateKey, publicKey] = brask::generateServerKeypair();
+        dir.write("server.pub", "Public key of this host\n\n" + publicKey + "\n");
+        const std::vector<std::string> volumes{dir.write("v1", std::string(700'000, 'a')),
+                                               dir.write("v2", ""), dir.write("v3", "tail\n")};
+        brask::signDumpFile(volumes, privateKey, publicKey);
+        run("cat v1 v2 v3 >all; cat v1 v2 >content; echo tail >>content\n"
+            "openssl genrsa -out private.pem 2048 2>&-; openssl rsa -in private.pem -pubout -out other.pub "
+            "2>&-");
+    }
+
+    Outcome run(const std::string& script) const {
+        return end_to_end::runProgram(
+            {"/bin/sh", "-c", "cd \"$1\"; dumpsig() { \"$DUMPSIG\" \"$@\"; }\n" + script, "sh", dir.path()},
+            {{"DUMPSIG", DUMPSIG_PROGRAM}});
+    }
+
+    template <std::size_t N>
+    void expectRows(const Row (&rows)[N]) const {
+        for (const Row& row : rows) {
+            const Outcome outcome = run(row.script);
+            EXPECT_TRUE(outcome.status == row.status && matches(outcome.out, row.out) &&
+                        matches(outcome.err, row.err))
+                << row.script << "\nexit code " << outcome.status << ", wanted " << row.status << "\n"
+                << outcome.out << "--- wanted\n"
+                << row.out << "--- standard error\n"
+                << outcome.err;
+        }
+    }
+
+    test_support::TempDir dir;
+};
+
+TEST_F(DumpsigTest, Verifies) {
+    expectRows({
+        {"dumpsig verify -k server.pub v1 v2 v3", 0, "intact\nsigned with SHA256:* server.pub\n", ""},
+        {"dumpsig verify -k other.pub -k server.pub all", 0, "intact\nsigned with SHA256:* server.pub\n", ""},
+        {"cat other.pub server.pub >both; dumpsig verify all --key both", 0,
+         "intact\nsigned with SHA256:* both\n", ""},
+        {"dumpsig verify -k other.pub v1 v2 v3", 1, "Signature is wrong\n", ""},
+        {"dumpsig verify -k server.pub v1 v3 v3", 1, "Digest is wrong\n", ""},
+        {"dumpsig verify -k server.pub v3 v2 v1", 1, "Dump is not signed\n", ""},
+        {"cp all bad; printf x >>bad; dumpsig verify -k server.pub bad", 1,
+         "Unable to parse the signature: *with the following errors:; Entity: line 26: parser error : Extra "
+         "content*; *\n",
+         ""},
+        {"printf '<Signature xmlns=\"urn:x\"/>' >bad; dumpsig verify -k server.pub bad", 1,
+         "Requred XML element is absent: n:SignedInfo/n:Reference/n:DigestValue\n", ""},
+        {"perl -0pe 's/<SignatureValue>[^<]*/<SignatureValue>*/' all >bad; dumpsig verify -k server.pub bad",
+         1, "Cannot base64 decode signature\n", ""},
+        {"dumpsig verify -q -k server.pub all && ! dumpsig verify -q -k other.pub all", 0, "", ""},
+        // As it comes, in pieces of any size; the last volume, or all as one.
+        {"cat v3 | dumpsig verify -k server.pub v1 v2 -", 0, "intact\n*", ""},
+        {"dd if=all bs=999 status=none | dumpsig verify -k server.pub -", 0, "intact\n*", ""},
+        {"head -c 700100 all | dumpsig verify -k server.pub -", 1, "Unable to parse the signature: *", ""},
+        {"head -c 600000 all | dumpsig verify -k server.pub -", 1, "Dump is not signed\n", ""},
+        {"mkfifo p1 p2; cat v1 >p1 & cat v3 >p2 & dumpsig verify -k server.pub p1 v2 p2", 0, "intact\n*", ""},
+        // The document is looked for in the last volume alone.
+        {"tail -c 1000 v3 | dumpsig verify -k server.pub v1 v2 -", 1, "Dump is not signed\n", ""},
+        {"cp v3 ./-; cp v3 ./-q; dumpsig verify -k server.pub v1 ./- && dumpsig verify -k server.pub -- v1 "
+         "-q",
+         0, "intact\n*intact\n*", ""},
+    });
+}
+
+TEST_F(DumpsigTest, TellsPrograms) {
+    expectRows({
+        {"dumpsig verify --json -k server.pub v1 v2 v3", 0,
+         R"({"verdict":"intact","volumes":["v1","v2","v3"],"signedBytes":700005,"documentOffset":5,)"
+         R"("documentBytes":1196,"digest":"*","key":{"file":"server.pub","fingerprint":"SHA256:*"},)"
+         "\"seconds\":0.*,\"error\":null}\n",
+         ""},
+        {"dumpsig verify --json -k other.pub - <all", 1,
+         R"({"verdict":"signature-wrong","volumes":["-"],"signedBytes":700005,"documentOffset":700005,)"
+         R"(*,"key":null,"seconds":0.*,"error":"Signature is wrong"})"
+         "\n",
+         ""},
+        {"[ $(dumpsig verify --json -k server.pub all | jq -r .digest) = $(sha1sum <content | cut -c -40) ]",
+         0, "", ""},
+        {"dumpsig verify --json -k server.pub v1 v3 all", 1,
+         R"({"verdict":"digest-wrong",*"error":"Digest is wrong"})"
+         "\n",
+         ""},
+        {"cp v3 \"$(printf 'b\\377\\342\\202z\\n')\"; dumpsig verify --json -k server.pub v1 b*", 0,
+         "*\"volumes\":[\"v1\",\"b\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDz\"]*", ""},
+        {"head -c 700300 all >bad; dumpsig verify --json -k server.pub bad", 1,
+         R"({"verdict":"signature-unreadable",*"error":"Unable to parse the signature: *; *"})"
+         "\n",
+         ""},
+        {"dumpsig verify --json -k server.pub v1", 1,
+         R"({"verdict":"not-signed","volumes":["v1"],"signedBytes":null,"documentOffset":null,"documentBytes":null,)"
+         R"("digest":null,"key":null,"seconds":0.*,"error":"Dump is not signed"})"
+         "\n",
+         ""},
+        {"dumpsig verify --json -k server.pub none", 2,
+         R"({"verdict":"unknown",*"key":null,"seconds":0.*,"error":"none: No such file or directory"})"
+         "\n",
+         "dumpsig: none: No such file or directory\n"},
+        {"dumpsig info --json v1 v3", 0,
+         R"({"documentOffset":5,"documentBytes":1196,"digest":"*","algorithm":"rsa-sha1","keyBits":1024,)"
+         R"("keyFingerprint":"SHA256:*","keyName":"bsabackup.pem","error":null})"
+         "\n",
+         ""},
+        {"sed s/DigestValue\\>/\\&QUJD/ v3 | dumpsig info --json -", 1,
+         R"({"documentOffset":null,"documentBytes":null,"digest":null,"algorithm":null,"keyBits":null,)"
+         R"("keyFingerprint":null,"keyName":null,"error":"*digest*"})"
+         "\n",
+         ""},
+        {"sed s/Modulus\\>/\\&eHh4/ v3 | dumpsig info -", 1, "", "dumpsig: -: *key is no number\n"},
+    });
+}
+
+TEST_F(DumpsigTest, KeepsErrorsApartFromVerdicts) {
+    expectRows({
+        {"dumpsig verify -k server.pub v1 none v3", 2, "", "dumpsig: none: No such file or directory\n"},
+        {"dumpsig verify -k server.pub v1 . v3", 2, "", "dumpsig: .: Is a directory\n"},
+        {"dumpsig verify -k server.pub v1 - <&-", 2, "", "dumpsig: standard input: Bad file descriptor\n"},
+        {"dumpsig verify -k server.pub - <.", 2, "", "dumpsig: standard input: Is a directory\n"},
+        // At the first block, and in the thread that reads ahead.
+        {"dumpsig verify -k server.pub /proc/self/mem v3", 2, "",
+         "dumpsig: /proc/self/mem: Input/output error\n"},
+        {"dumpsig cat -k server.pub v1 /proc/self/mem v3 >out", 2, "",
+         "dumpsig: /proc/self/mem: Input/output error\n"},
+        {"mkfifo p; (sleep 0.2; truncate -s 9 v2; cat v1) >p & echo 0123456789 >v2\n"
+         "dumpsig verify -k server.pub p v2 v3",
+         2, "", "dumpsig: v2: shrank while it was read\n"},
+        {"(sleep 0.2; truncate -s 1000 v3; cat v1) >p & dumpsig verify -k server.pub p v3", 2, "",
+         "dumpsig: v3: shrank while it was read\n"},
+        {"dumpsig verify -k server.pub all >/dev/full", 2, "",
+         "dumpsig: standard output: No space left on device\n"},
+        {"dumpsig verify -k server.pub all >&-", 2, "", "dumpsig: standard output: Bad file descriptor\n"},
+        {"dumpsig --help >/dev/full", 2, "", "dumpsig: standard output: No space left on device\n"},
+        {"dumpsig verify --json -q v1", 2, "", "dumpsig: *\n"},
+        {"dumpsig --version", 0, "dumpsig *.*.*\n", ""},
+        {"dumpsig cat --help", 0, "*--key*Exit code: *", ""},
+    });
+}
+
+TEST_F(DumpsigTest, TakesNothingButPublicKeys) {
+    expectRows({
+        {"for key in server.pub other.pub; do\n"
+         "    form=; grep -q 'BEGIN RSA' $key && form=RSAPublicKey_in || form=pubin\n"
+         "    openssl rsa -$form -in $key -pubout -outform DER 2>&- | openssl dgst -sha256 -binary >hash\n"
+         "    echo \"SHA256:$(base64 <hash | tr -d =) $key\"; done >expected\n"
+         "dumpsig fingerprint server.pub other.pub | cmp - expected",
+         0, "", ""},
+        {"{ cat server.pub; echo text; sed 's/$/\\r/' other.pub; } >both; dumpsig fingerprint none both "
+         "private.pem v1 other.pub",
+         2, "SHA256:* both\nSHA256:* both\nSHA256:* other.pub\n",
+         "dumpsig: none: No such file or directory\ndumpsig: private.pem: holds a private key*\n"
+         "dumpsig: v1: is too long for a key file\n"},
+        {"cat server.pub | dumpsig verify -k - all", 2, "", "dumpsig: -: *\n"},
+        {"dumpsig verify -k . all", 2, "", "dumpsig: .: Is a directory\n"},
+        {"openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 2>&- | openssl pkey -pubout "
+         ">ec.pub\n"
+         "dumpsig fingerprint ec.pub",
+         2, "", "dumpsig: ec.pub: holds no RSA public key\n"},
+        {"cat ec.pub other.pub >mixed; dumpsig fingerprint mixed", 0, "SHA256:* mixed\n", ""},
+        // Anything in a file that must not be there spoils it, good key or not.
+        {"openssl req -x509 -key private.pem -subj /CN=x >cert 2>&-; cat other.pub cert >bad; dumpsig "
+         "fingerprint bad",
+         2, "", "dumpsig: bad: holds a certificate*\n"},
+        {"for part in '-----BEGIN OPENSSH PRIVATE KEY-----' 'x ---- BEGIN SSH2 ENCRYPTED PRIVATE KEY ----' "
+         "\\\n"
+         "    \"$(head -3 private.pem)\"; do { cat other.pub; echo \"$part\"; } >bad; dumpsig fingerprint "
+         "bad; done",
+         2, "", "dumpsig: *private key*\ndumpsig: *private key*\ndumpsig: *private key*\n"},
+        {"for change in 2d 2s/./*/ s/-END/END/ s/-----BEGIN/----BEGIN/ '$d' 's/-----$/----/' 's/END PUB/END "
+         "RSA PUB/' 's/MII/MIII/'; do\n"
+         "    { cat server.pub; sed \"$change\" other.pub; } >bad; dumpsig fingerprint bad && echo "
+         "\"$change\"; done 2>&1 |\n"
+         "    grep -vx 'dumpsig: bad: holds a damaged block'",
+         1, "", ""},
+        {"head -c 65536 /dev/zero | tr '\\0' '\\n' >long; dumpsig fingerprint long; cat other.pub >>long; "
+         "dumpsig fingerprint long",
+         2, "", "dumpsig: long: holds no RSA public key\ndumpsig: long: is too long for a key file\n"},
+    });
+}
+
+TEST_F(DumpsigTest, Strips) {
+    expectRows({
+        {"umask 27; dumpsig strip -o out all && cmp out content && stat -c %a out", 0, "640\n", ""},
+        {"dumpsig strip -o - all | cmp - content; dumpsig strip -o - - <all | cmp - content", 0, "", ""},
+        {"echo >>v3; dumpsig strip --in-place v3 && cat v3; dumpsig strip --in-place v3", 1, "tail\n",
+         "dumpsig: v3: Dump is not signed\n"},
+        {"dumpsig strip -o out all", 2, "", "dumpsig: out: exists; --force replaces it\n"},
+        {"ln -s v1 link; dumpsig strip -o link all; dumpsig strip -o link --force all && [ ! -h link ] && "
+         "cmp link content",
+         0, "", "dumpsig: link: exists; --force replaces it\n"},
+        {"ln -s all alink; ln all hard\n"
+         "for out in all ./alink hard; do dumpsig strip -o $out --force all && echo $out; done",
+         2, "", "dumpsig: all: would be*\ndumpsig: all: would be*\ndumpsig: all: would be*\n"},
+        {"dumpsig strip --in-place alink; dumpsig strip --in-place . ; dumpsig strip --in-place /dev/null", 2,
+         "",
+         "dumpsig: alink: is a symbolic link*\ndumpsig: .: Is a directory\ndumpsig: /dev/null: is no regular "
+         "file\n"},
+        {"dumpsig strip -o /dev/null --force all; dumpsig strip -o none/x all", 2, "",
+         "dumpsig: /dev/null: is neither*\ndumpsig: none/x: No such file or directory\n"},
+        // A marker alone is not enough. From a pipe everything has been written by then.
+        {"printf 'x<Signature xmlns=' >mark; dumpsig strip -o - mark; dumpsig strip --in-place mark; cat "
+         "mark | dumpsig strip -o - -",
+         1, "x<Signature xmlns=",
+         "dumpsig: mark: Unable to parse*\ndumpsig: mark: Unable*\ndumpsig: -: Unable*\n"},
+        {"cat v1 | dumpsig strip -o - - | cmp - v1; cat v1 | dumpsig strip -o none -; ls -A | grep -e none "
+         "-e '^\\.'",
+         1, "", "dumpsig: -: Dump is not signed\ndumpsig: -: Dump is not signed\n"},
+        {"dumpsig strip -o - all >>all", 2, "", "dumpsig: all: would be both read and written\n"},
+    });
+}
+
+TEST_F(DumpsigTest, WritesNoContentToItsEndBeforeItIsVerified) {
+    expectRows({
+        {"dumpsig cat -k server.pub v1 v2 v3 | cmp - content", 0, "", ""},
+        {"cat all | dumpsig cat -k server.pub - | cmp - content", 0, "", ""},
+        {"dumpsig cat -k other.pub all >out; echo $?; stat -c %s out; cmp out content", 1, "1\n634469\n",
+         "dumpsig: Signature is wrong\ncmp: EOF on out*"},
+        {"dumpsig cat -k server.pub v3; dumpsig cat -k server.pub v1", 1, "",
+         "dumpsig: Digest is wrong\ndumpsig: Dump is not signed\n"},
+        {"dumpsig cat -k server.pub all >/dev/full", 2, "",
+         "dumpsig: standard output: No space left on device\n"},
+        {"{ dumpsig cat -k server.pub all; echo $? >&2; } | head -c 1", 0, "a", "141\n"},
+        {"dumpsig cat -k server.pub v1 v2 v3 >>v3", 2, "", "dumpsig: v3: would be both read and written\n"},
+    });
+}
+
+TEST_F(DumpsigTest, ShowsItsProgressOnATerminalAndCleansUp) {
+    const auto slow = [&](const std::string& script) {
+        return run("slowly() { cat v1; sleep 0.7; cat v2 v3; }\n" + script);
+    };
+    // When nothing is asked for, on a terminal; gone before the verdict is told.
+    const Outcome shown =
+        run("script -qec '{ cat v1; sleep 0.7; cat v2 v3; } | \"$DUMPSIG\" verify -k server.pub -' "
+            "/dev/null </dev/null");
+    EXPECT_TRUE(matches(shown.out, "\r683.6 KiB, *KiB/s\x1b[K*\r\x1b[Kintact\r\n*")) << shown.out;
+    EXPECT_LE(std::count(shown.out.begin(), shown.out.end(), ','), 6) << shown.out;
+    // Not elsewhere, unless asked for, and not in a run that is over at once.
+    EXPECT_EQ(slow("slowly | dumpsig verify -k server.pub -").err, "");
+    EXPECT_EQ(slow("dumpsig verify --progress -k server.pub all").err, "");
+    EXPECT_EQ(slow("slowly | dumpsig verify -q --progress -k server.pub -").err, "");
+    EXPECT_TRUE(matches(slow("slowly >all & slowly | dumpsig cat --progress -k server.pub - >out").err,
+                        "\r683.6 KiB*\r\x1b[K"));
+    // Interrupted, it dies of the signal and leaves neither line nor file.
+    const Outcome interrupted = slow(
+        "mkdir d; slowly | perl -e '$p = fork; exec @ARGV if !$p; select undef, undef, undef, 0.4; print `ls "
+        "-A d`;"
+        "kill INT => $p; waitpid $p, 0; print $? & 127' \"$DUMPSIG\" strip --progress -o d/out -; ls -A d");
+    EXPECT_TRUE(matches(interrupted.out, ".dumpsig-*\n2")) << interrupted.out;
+    EXPECT_TRUE(matches(interrupted.err, "\r683.6 KiB*\r\x1b[K")) << interrupted.err;
+}
+
+TEST_F(DumpsigTest, NeedsTheSameLittleMemoryForAnyDump) {
+    const Outcome outcome = run("truncate -s 512M huge; cat v3 >>huge\n"
+                                "for dump in v3 huge; do \"" PEAK_MEMORY_PROGRAM
+                                "\" \"$DUMPSIG\" verify -k server.pub $dump; done");
+    std::istringstream peaks(outcome.out);
+    long small = 0;
+    long large = 0;
+    EXPECT_TRUE(peaks >> small >> large) << outcome.out << outcome.err;
+#ifndef __SANITIZE_ADDRESS__
+    EXPECT_LT(large, 16 * 1024);
+    EXPECT_LT(large, small + 1024);
+#endif
+}
+
+} // namespace
