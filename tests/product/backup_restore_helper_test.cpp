@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <chrono>
+
 namespace {
 
 using namespace test_support;
@@ -9,11 +12,34 @@ namespace fs = std::filesystem;
 
 const std::string kGet = "--get-backup-certificate";
 const std::string kSet = "--set-backup-certificate";
-const std::string kPair = "-----BEGIN RSA PRIVATE KEY-----\nMIIC\n-----END RSA PRIVATE KEY-----\n\n\n"
-                          "-----BEGIN RSA PUBLIC KEY-----\nMIGJ\n-----END RSA PUBLIC KEY-----\n";
+const std::string kList = "--list-backup-certificates";
+const std::string kRestore = "--restore-backup-certificate";
+const std::string kPublish = "--publish-backup-certificate";
+
+const std::string kPrivate = "-----BEGIN RSA PRIVATE KEY-----\nMIIC\nAAAA\n-----END RSA PRIVATE KEY-----\n";
+const std::string kPublic = "-----BEGIN RSA PUBLIC KEY-----\n"
+                            "MEgCQQCwsZ4OM4LH9ZvulFdL6p6hJ3pMkHP36twpI4k9dwvRUpXa1iI5wGx6wJb6\n"
+                            "rwrVOoPyCO9K7OAHy4vfx0FhjGW5AgMBAAE=\n"
+                            "-----END RSA PUBLIC KEY-----\n";
+const std::string kSameKey = "-----BEGIN PUBLIC KEY-----\n"
+                             "MFwwDQYJKoZIhvcNAQEBBQADSwAwSAJBALCxng4zgsf1m+6UV0vqnqEnekyQc/fq\n"
+                             "3CkjiT13C9FSldrWIjnAbHrAlvqvCtU6g/II70rs4AfLi9/HQWGMZbkCAwEAAQ==\n"
+                             "-----END PUBLIC KEY-----\n";
+// By openssl(1): rsa -pubout -outform DER, dgst -sha256 -binary, base64.
+const std::string kFingerprint = "SHA256:JdUriDe44kswIBdxd8CDJGKoP5D1so8QbCHeo8uTbfI";
+const std::string kPair = kPrivate + "\n\n" + kPublic;
 
 std::string pairOf(char letter, size_t size = 60000) {
     return std::string(size / 2, letter) + "\n\n" + std::string(size - size / 2 - 2, letter);
+}
+
+/// kPair with other ends of its lines.
+std::string pairWith(const std::string& lineEnd) {
+    std::string text;
+    for (const char c : kPair) {
+        text += c == '\n' ? lineEnd : std::string(1, c);
+    }
+    return text;
 }
 
 /// Status 1 and one line with this reason.
@@ -26,51 +52,134 @@ protected:
     BackupRestoreHelper() {
         fs::create_directory(root.path("var"));
         fs::create_directories(root.path("admin/bin"));
-        fs::copy_file(HELPER, helper);
+        fs::create_directory(root.path("admin/htdocs"));
+        fs::copy_file(HELPER, root.path("admin/bin/backup_restore_helper"));
     }
 
-    /// Runs the helper from a shell. Its status, and behind a colon what it printed.
-    std::string run(const std::string& arguments, const std::string& input = "",
-                    const std::string& setup = "") const {
-        const auto result = runProgram({"/bin/sh", "-c", setup + " exec " + helper + " " + arguments}, {}, input);
+    /// Runs a script in the store, in which the helper is "$h". Its status, and behind a colon its output.
+    std::string shell(const std::string& script, const std::string& input = "") const {
+        const auto result =
+            runProgram({"/bin/sh", "-c", "cd \"$1\" 2>/dev/null || cd \"${1%/*}\"; h=$2; " + script, "sh",
+                        store, root.path("admin/bin/backup_restore_helper")},
+                       {}, input);
         return std::to_string(result.status) + ":" + result.out;
     }
 
+    std::string run(const std::string& arguments, const std::string& input = "") const {
+        return shell("exec $h " + arguments, input);
+    }
+
+    /// The archived pairs by age, each as its name.
+    std::vector<std::string> archive() const {
+        std::vector<std::string> names;
+        for (const auto& file : fs::directory_iterator(store)) {
+            const std::string name = file.path().filename();
+            if (name.starts_with("pair.pem.")) {
+                names.push_back(name);
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
     TempDir root;
-    // The helper keeps the pair in the tree that it stands in.
-    const std::string helper = root.path("admin/bin/backup_restore_helper");
-    const std::string stored = root.path("var/backup_certificate/pair.pem");
+    // The helper keeps the pairs in the tree that it stands in.
+    const std::string store = root.path("var/backup_certificate");
+    const std::string current = store + "/pair.pem";
+    const std::string published = root.path("admin/htdocs/bu_pubkey.txt");
 };
 
-TEST_F(BackupRestoreHelper, ReturnsTheLastStoredPairByteForByte) {
-    for (const std::string& pair : {kPair, std::string("\xff\x01\n\n\n\r\x80\n\n"), pairOf('x', 65536)}) {
-        EXPECT_EQ(run(kSet, pair), "0:");
-        EXPECT_EQ(run(kGet), "0:" + pair);
+TEST_F(BackupRestoreHelper, ServesWhateverHoldsBothKeysInTheWireForm) {
+    const std::pair<std::string, std::string> cases[] = {
+        {kPair, kPair},
+        {pairWith("\r\n"), kPair},
+        {pairWith("\r"), kPair},
+        {pairWith(" \n"), kPair},
+        {kPair + " \n# kept by hand\n", kPair},
+        {"\xef\xbb\xbf" + kPublic + "#\n\n" + kPrivate.substr(0, kPrivate.size() - 1), kPair},
+        {kPair + std::string(100, '\0'), kPair},
+        {"a\r\n\r\nb\r\n", "a\n\nb\n"},
+        {"\xff\x01\n\n\n\r\n\x80\n\n", "\xff\x01\n\n\n\r\n\x80\n\n"},
+        {pairOf('x', 65536), pairOf('x', 65536)},
+    };
+    for (const auto& [text, served] : cases) {
+        SCOPED_TRACE(text.substr(0, 500));
+        EXPECT_EQ(run(kSet, text), "0:");
+        EXPECT_EQ(readFile(current), text);
+        EXPECT_EQ(run(kGet), "0:" + served);
+        fs::rename(current, root.path("elsewhere"));
+        fs::create_symlink("../../elsewhere", current);
+        EXPECT_EQ(run(kGet), "0:" + served) << "behind a link";
     }
-    EXPECT_EQ(fs::status(stored).permissions(), fs::perms(0600));
+    EXPECT_EQ(fs::status(store).permissions(), fs::perms(0700));
 }
 
 TEST_F(BackupRestoreHelper, EachRefusalIsOneLineAndKeepsTheOldPair) {
-    EXPECT_THAT(run(kGet), failsWith("No key pair is stored in "));
+    EXPECT_THAT(run(kGet), failsWith("No key pair is stored as "));
+    EXPECT_THAT(run(kPublish), failsWith("No key pair is stored as "));
+    EXPECT_EQ(run(kList), "0:");
     run(kSet, kPair);
-    const std::tuple<std::string, std::string, std::string, std::string> cases[] = {
-        {kSet, "", "", "is empty"},
-        {kSet, pairOf('x', 65537), "", "is longer than 65536 bytes"},
-        {kSet, std::string("a\n\nb\0c", 6), "", "holds a zero byte"},
-        {kSet, "\n\nb\n", "", "is not two keys"},
-        {kSet, kPair.substr(0, kPair.size() - 2), "", "is cut short"},
-        {kSet, pairOf('n'), "trap '' XFSZ; ulimit -f 1;", "pair.pem.new: File too large"},
-        {kGet + " " + kSet, pairOf('n'), "", "Exactly one argument is needed"},
+    const std::tuple<std::string, std::string, std::string> cases[] = {
+        {"$h " + kSet, "", "is empty"},
+        {"$h " + kSet, pairOf('x', 65537), "is longer than 65536 bytes"},
+        {"$h " + kSet, std::string("a\n\nb\0c", 6), "holds a zero byte"},
+        {"$h " + kSet, "\n\nb\n", "is not two keys"},
+        {"$h " + kSet, kPair.substr(0, kPair.size() - 2), "holds no whole public key"},
+        {"$h " + kSet, kPublic + kPrivate.substr(0, 50), "holds no whole private key"},
+        {"trap '' XFSZ; ulimit -f 1; $h " + kSet, pairOf('n'), "pair.pem.new: File too large"},
+        {"mv lock l; ln -s ../made lock; $h " + kSet + "; s=$?; mv l lock; exit $s", kPair, "Can't lock"},
+        {"$h", pairOf('n'), "An argument is needed"},
+        {"$h --set", pairOf('n'), "Unknown argument --set"},
+        {"$h " + kGet + " " + kSet, pairOf('n'), "takes no argument"},
+        {"$h " + kRestore, "", "takes one argument"},
+        {"$h " + kRestore + " pair.pem.20000101T000000.000000Z", "", "No key pair is stored as"},
+        {"cp pair.pem ../; $h " + kRestore + " ../pair.pem", "", "is not the name of an archived"},
+        {"echo >pair.pem.2; $h " + kRestore + " pair.pem.2; s=$?; rm pair.pem.2; exit $s", "", "two keys"},
     };
-    for (const auto& [arguments, input, setup, reason] : cases) {
-        EXPECT_THAT(run(arguments, input, setup), failsWith(reason));
+    for (const auto& [script, input, reason] : cases) {
+        EXPECT_THAT(shell(script, input), failsWith(reason));
         EXPECT_EQ(run(kGet), "0:" + kPair) << reason;
     }
-    EXPECT_EQ(run(kGet, "", "exec >/dev/full;"), "1:");
-    EXPECT_FALSE(fs::exists(stored + ".new"));
+    EXPECT_THAT(archive(), testing::IsEmpty());
+    EXPECT_FALSE(fs::exists(root.path("var/made")));
+    EXPECT_EQ(shell("exec $h " + kGet + " >/dev/full"), "1:");
 }
 
-TEST_F(BackupRestoreHelper, ConcurrentAndKilledWritersLeaveOneWholePair) {
+TEST_F(BackupRestoreHelper, KeepsWhateverANewPairReplaces) {
+    const std::tuple<std::string, std::string, std::string, std::string> cases[] = {
+        {"echo broken >pair.pem; chmod 644 pair.pem", "is not two keys", "-rw-------", "broken\n"},
+        {"mkfifo -m 644 pair.pem", "is not a regular file", "prw-r--r--", ""},
+        {"cp ../good ../target; ln -s ../target pair.pem", "", "-rw-------", kPair},
+        {"ln -s nowhere pair.pem", "No key pair is stored", "lrwxrwxrwx", ""},
+    };
+    root.write("var/good", kPair);
+    for (const auto& [setup, reason, mode, content] : cases) {
+        SCOPED_TRACE(setup);
+        fs::remove_all(store);
+        fs::create_directory(store);
+        shell(setup);
+        EXPECT_THAT(shell("exec timeout 10 $h " + kGet), testing::HasSubstr(reason));
+        EXPECT_EQ(run(kSet, pairOf('n')), "0:");
+        EXPECT_EQ(run(kGet), "0:" + pairOf('n'));
+        EXPECT_EQ(fs::status(current).permissions(), fs::perms(0600));
+        ASSERT_EQ(archive().size(), 1U);
+        EXPECT_EQ(shell("stat -c %A -- pair.pem.*"), "0:" + mode + "\n");
+        EXPECT_EQ(content, content.empty() ? "" : readFile(store + "/" + archive()[0]));
+    }
+    EXPECT_EQ(readFile(root.path("var/target")), kPair) << "nothing is written through a link";
+    EXPECT_THAT(shell("rm pair.pem; mkdir pair.pem; $h " + kSet, kPair), failsWith("Can't keep"));
+}
+
+TEST_F(BackupRestoreHelper, GivesAFailingDiskAMoment) {
+    fs::create_directory(store);
+    fs::create_symlink("pair.pem", current);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THAT(run(kGet), failsWith("Too many levels of symbolic links"));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+}
+
+TEST_F(BackupRestoreHelper, ConcurrentAndKilledWritersLeaveWholePairsOnly) {
+    const std::string helper = root.path("admin/bin/backup_restore_helper");
     run(kSet, pairOf('a'));
     for (int round = 0; round < 60; ++round) {
         Program killed({helper, kSet}, {}, pairOf('a'));
@@ -82,8 +191,53 @@ TEST_F(BackupRestoreHelper, ConcurrentAndKilledWritersLeaveOneWholePair) {
     }
     // What a killed writer can leave at worst doesn't get into the next one's way.
     root.write("var/backup_certificate/pair.pem.new", std::string(100000, 'z'));
+    root.write("var/backup_certificate/pair.pem.copy", "z");
     EXPECT_EQ(run(kSet, kPair), "0:");
     EXPECT_EQ(run(kGet), "0:" + kPair);
+    EXPECT_GT(archive().size(), 60U);
+    for (const std::string& name : archive()) {
+        EXPECT_THAT(readFile(store + "/" + name), testing::AnyOf(pairOf('a'), pairOf('b'))) << name;
+    }
+}
+
+TEST_F(BackupRestoreHelper, ListsRestoresAndPublishesPairs) {
+    const std::string time = "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z";
+    for (const std::string& pair : {kPrivate + kSameKey, pairOf('x'), kPair}) {
+        run(kSet, pair);
+    }
+    const std::vector<std::string> names = archive();
+    ASSERT_EQ(names.size(), 2U);
+    EXPECT_EQ(shell("exec touch -d 2001-02-03T04:05:06Z " + names[0]), "0:");
+    EXPECT_THAT(run(kList),
+                testing::MatchesRegex("0:" + time + " " + kFingerprint + " current pair.pem\n" + time +
+                                      " unusable archived " + names[1] + "\n2001-02-03T04:05:06Z " +
+                                      kFingerprint + " archived " + names[0] + "\n"));
+
+    const std::string headline = "Public key which may be used to verify dumps made from this host\n\n";
+    for (const std::string setup : {"rm -f", "truncate -s 0", "ln -sf /dev/full"}) {
+        EXPECT_EQ(shell(setup + " ../../admin/htdocs/bu_pubkey.txt; umask 026; $h " + kPublish), "0:");
+        EXPECT_EQ(readFile(published), headline + kPublic + "\n");
+        EXPECT_EQ(fs::symlink_status(published).permissions(), fs::perms(0640));
+    }
+    EXPECT_EQ(run(kRestore + " " + names[0]), "0:");
+    EXPECT_EQ(run(kGet), "0:" + kPrivate + "\n\n" + kSameKey);
+    EXPECT_EQ(readFile(published), headline + kSameKey + "\n");
+    EXPECT_EQ(archive().size(), 3U) << "the restored pair stays and the one that it replaced has come";
+    EXPECT_EQ(readFile(store + "/" + archive()[2]), kPair);
+
+    EXPECT_THAT(run(kRestore + " " + names[1]), failsWith("not PEM"));
+    EXPECT_EQ(run(kGet), "0:" + pairOf('x')) << "in force all the same";
+    EXPECT_THAT(run("--help"), testing::AllOf(testing::HasSubstr(kRestore), testing::StartsWith("0:")));
+}
+
+TEST_F(BackupRestoreHelper, OpensNoFileAsAStandardStream) {
+    run(kSet, kPair);
+    // It waits for the lock, with the store's folder open as well.
+    EXPECT_EQ(shell("exec 9<lock; flock 9; $h " + kSet +
+                    " <pair.pem 9<&- >&- 2>&- & f=/proc/$!/fd; "
+                    "for i in $(seq 500); do readlink $f/3 $f/4 | grep -q lock && break; sleep 0.01; done; "
+                    "readlink $f/1 $f/2; kill $!"),
+              "0:/dev/null\n/dev/null\n");
 }
 
 } // namespace
