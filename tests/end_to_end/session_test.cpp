@@ -61,19 +61,23 @@ TEST_F(SessionTest, RunWithoutASessionLeavesNoTrace) {
     expectSilentSuccess({"--generate"});
     const auto listing = [this] { return shell("cd \"$1\" && find . | sort", {dir.path()}); };
     const std::string before = listing();
-    EXPECT_EQ(tool({"--sign-dump", dump, "--verbose", "--debug"}).out, "");
-    EXPECT_EQ(tool({"--session-path=", "--sign-dump", dump, "--debug"}).err, "");
+    expectSilentSuccess({"--sign-dump", dump, "--verbose", "--debug"});
+    expectSilentSuccess({"--session-path", "", "--sign-dump", dump, "--debug"});
     EXPECT_EQ(listing(), before);
 }
 
-TEST_F(SessionTest, DebugAlsoReachesStandardErrorAndCustomLogItsFile) {
+TEST_F(SessionTest, DebugAlsoReachesStandardErrorAndCustomLogItsFileWithoutAnyPrivateKey) {
+    replaceHelper("[ $1 = --get-backup-certificate ] || exec \"$REAL\" $1\n"
+                  "echo -----BEGIN EC PRIVATE KEY-----; echo SECRET; exit 1");
     const Outcome outcome = tool({"--session-path=" + session + "/", "--debug", "--verify-dump", "missing"},
                                  {{"CUSTOM_LOG", dir.path("custom.log")}, {"LC_ALL", ""}, {"LANG", "xx_YY"}});
     EXPECT_EQ(outcome.out, "File missing not found\n");
     const std::string line = "FileNotFoundError File missing not found";
-    EXPECT_THAT(outcome.err, HasSubstr(line));
-    EXPECT_THAT(test_support::readFile(dir.path("custom.log")), HasSubstr(line));
-    EXPECT_THAT(log(), HasSubstr(line));
+    for (const std::string& text : {outcome.err, test_support::readFile(dir.path("custom.log")), log()}) {
+        EXPECT_THAT(text, HasSubstr(line));
+        EXPECT_THAT(text, HasSubstr("Unable to get backup sign certificate: [private key]"));
+        EXPECT_THAT(text, testing::Not(HasSubstr("SECRET")));
+    }
     EXPECT_THAT(log(), HasSubstr("Locale in the environment variables is invalid (LC_ALL=, LANG=xx_YY), "));
     EXPECT_EQ(shell("stat -c %a \"$1\"", {session + "/migration.log"}), "640\n");
 }
@@ -131,6 +135,11 @@ TEST_F(SessionTest, ProfileGetsTwoRecordsAndNothingElseDependsOnIt) {
     const auto guid = [](const std::string& record) { return record.substr(record.find("\"guid\":\""), 45); };
     EXPECT_EQ(guid(start), guid(finish));
 
+    shell("! CUSTOM_LOG=\"$2\" \"$1\" --verify-dump missing >&-",
+          {BACKUP_SIGN_PROGRAM, dir.path("custom.log")});
+    EXPECT_THAT(test_support::readFile(dir.path("profile.log")),
+                testing::Not(HasSubstr("\nFile missing not found")))
+        << "the profile was opened in the place of standard output";
     EXPECT_EQ(profiled({{"CUSTOM_LOG", dir.path("custom.log")}, {"BMM_PROFILE_ASYNC_RUN", "1"}}), "");
     EXPECT_EQ(profiled({{"CUSTOM_LOG", "/proc/none/custom.log"}}), "");
 }
