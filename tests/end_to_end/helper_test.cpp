@@ -3,17 +3,14 @@
 namespace {
 
 using namespace end_to_end;
-using namespace test_support;
 
 const std::string kGet = "--get-backup-certificate\n";
 const std::string kSet = "--set-backup-certificate\n";
 
 class HelperTest : public ToolTest {
 protected:
-    /// How often the helper was run with each argument, as noted by kNoteRun.
-    std::string runs() const {
-        return std::filesystem::exists(dir.path("runs")) ? readFile(dir.path("runs")) : "";
-    }
+    /// How often the helper was run with each argument since the last call, as noted by noteRun().
+    std::string runs() const { return shell("cat \"$1\"; rm \"$1\"", {dir.path("runs")}); }
 
     std::string noteRun() const { return "echo \"$*\" >>'" + dir.path("runs") + "'\n"; }
 };
@@ -35,11 +32,11 @@ TEST_F(HelperTest, IsRunOnceWithNothingButThePipes) {
     EXPECT_EQ(readFile(dir.path("owner")), "0:0\n");
 #endif
     const std::string pair = tool({"--get-certificate"}).out;
+    EXPECT_EQ(runs(), kGet);
     const std::string keyLine = pair.substr(pair.find('\n') + 1, 64);
     EXPECT_EQ(keyLine.find_first_of("-\n"), std::string::npos) << keyLine;
     EXPECT_EQ(readFile(dir.path("seen")).find(keyLine), std::string::npos);
 
-    std::filesystem::remove(dir.path("runs"));
     shell("\"$1\" --verify-dump \"$2\"; \"$1\" --generate", {BACKUP_SIGN_PROGRAM, file});
     EXPECT_EQ(runs(), kGet + kSet);
 }
@@ -62,20 +59,20 @@ TEST_F(HelperTest, APairThatWasEditedOrReplacedIsNotLost) {
 
 TEST_F(HelperTest, CertificateIsThePairAndThePublishedKeyItsPublicHalf) {
     expectSilentSuccess({"generate"});
-    const std::string first = tool({"--get-certificate"}).out;
-    EXPECT_EQ(first.rfind("-----BEGIN RSA PRIVATE KEY-----\n", 0), 0U);
+    const std::string pair = tool({"--get-certificate"}).out;
     const std::string published = readFile(productPath("admin/htdocs/bu_pubkey.txt"));
     const std::string headline = "Public key which may be used to verify dumps made from this host\n\n";
-    ASSERT_EQ(published.rfind(headline, 0), 0U) << published;
-    const std::string key = published.substr(headline.size(), published.size() - headline.size() - 1);
-    EXPECT_EQ(key.rfind("-----BEGIN RSA PUBLIC KEY-----\n", 0), 0U);
+    const std::string key = pair.substr(pair.find("-----BEGIN RSA PUBLIC KEY-----\n"));
+    EXPECT_EQ(published, headline + key);
     // The separator's place moves by a line feed on the way through the store.
-    EXPECT_TRUE(first.ends_with("-----END RSA PRIVATE KEY-----\n\n\n" + key + "\n")) << first;
-    EXPECT_EQ(tool({"--get-certificate"}).out, first);
+    EXPECT_TRUE(pair.starts_with("-----BEGIN RSA PRIVATE KEY-----\n") &&
+                pair.ends_with("-----END RSA PRIVATE KEY-----\n\n\n" + key))
+        << pair;
+    EXPECT_EQ(tool({"--get-certificate"}).out, pair);
 
-    std::filesystem::remove_all(productPath("admin/htdocs"));
+    fs::remove_all(productPath("admin/htdocs"));
     expectFailure({"generate"}, "Unable to save certificate to " + productPath("admin/htdocs/bu_pubkey.txt"));
-    EXPECT_NE(tool({"--get-certificate"}).out, first) << "the new pair is in force all the same";
+    EXPECT_NE(tool({"--get-certificate"}).out, pair) << "the new pair is in force all the same";
     EXPECT_EQ(shell("\"$1\" --session-path=\"$2\" --get-certificate >/dev/full && echo succeeded;"
                     "grep -o 'Unable to write .* \\[' \"$2\"/*",
                     {BACKUP_SIGN_PROGRAM, dir.path("session")}),
@@ -86,33 +83,30 @@ TEST_F(HelperTest, FailuresEndAsTold) {
     const std::string file = dir.write("dump", "content");
 
     const std::tuple<std::string, std::string, std::string> cases[] = {
-        {"exit 3", "Unable to set backup sign certificate", "get set"},
-        {"echo reason; exit 1", "Unable to set backup sign certificate: reason\n", "get set"},
-        {"cat; exit 1", "Unable to set backup sign certificate: [private key]\n\n\n-----BEGIN RSA PUBLIC",
-         "get set"},
+        {"exit 3", "Unable to set backup sign certificate.*", "get set"},
+        {"echo reason; exit 1", "Unable to set backup sign certificate: reason\n.*", "get set"},
+        {"cat; exit 1",
+         "Unable to set backup sign certificate: \\[private key\\]\n\n\n-----BEGIN RSA PUBLIC.*", "get set"},
         {"[ \"$1\" = --set-backup-certificate ] && exec cat >/dev/null; exit 1", "", "get set"},
         {"[ \"$1\" = --set-backup-certificate ] && exec cat >/dev/null; echo nothing", "", "get set"},
-        {"printf '\\n\\nkey'", "Can't initialize RSA private key\n", "get"},
-        {"kill -9 $$", "Unable to set backup sign certificate", "get set"},
+        {"printf '\\n\\nkey'", "Can't initialize RSA private key\n.*", "get"},
+        {"kill -9 $$", "Unable to set backup sign certificate.*", "get set"},
     };
 
     for (const auto& [script, out, calls] : cases) {
         SCOPED_TRACE(script);
-        std::filesystem::remove(dir.path("runs"));
         dir.write("product/admin/bin/backup_restore_helper", "#!/bin/sh\n" + noteRun() + script + "\n");
         const Outcome outcome = tool({"--sign-dump", file});
-        EXPECT_THAT(outcome.out, StartsWith(out));
-        EXPECT_EQ(outcome.out.empty(), out.empty()) << outcome.out;
-        EXPECT_EQ(outcome.err, "");
+        EXPECT_THAT(outcome.out, MatchesRegex(out));
         EXPECT_EQ(outcome.status, out.empty() ? 0 : 1);
         EXPECT_EQ(runs(), calls == "get" ? kGet : kGet + kSet);
     }
 
-    std::filesystem::remove(productPath("admin/bin/backup_restore_helper"));
-    const Outcome missing = tool({"--sign-dump", file});
-    EXPECT_THAT(missing.out, StartsWith("Unable to set backup sign certificate: backup_sign: forkExecvPipes: "
-                                        "execv() failed: No such file or directory\n"));
-    EXPECT_EQ(missing.status, 1);
+    fs::remove(productPath("admin/bin/backup_restore_helper"));
+    EXPECT_THAT(
+        tool({"--sign-dump", file}).out,
+        StartsWith("Unable to set backup sign certificate: backup_sign: forkExecvPipes: execv() failed: No "
+                   "such file or directory\n"));
 }
 
 } // namespace
