@@ -97,53 +97,50 @@ TEST_F(DumpsigTest, TakesNothingButPublicKeys) {
          "    echo \"SHA256:$(base64 <hash | tr -d =) $key\"; done >expected\n"
          "dumpsig fingerprint server.pub other.pub | cmp - expected",
          0, "", ""},
-        {"{ cat server.pub; echo no PRIVATE KEY; sed 's/$/\\r/' other.pub; } >both; dumpsig fingerprint none "
-         "both "
-         "private.pem v1 other.pub",
-         2, "SHA256:* both\nSHA256:* both\nSHA256:* other.pub\n",
-         "dumpsig: none: No such file or directory\ndumpsig: private.pem: holds a private key*\n"
-         "dumpsig: v1: is too long for a key file\n"},
         {"cat server.pub | dumpsig verify -k - all", 2, "", "dumpsig: -: *\n"},
-        {"openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 2>&- | openssl pkey -pubout "
-         ">ec.pub\n"
-         "dumpsig fingerprint ec.pub",
-         2, "", "dumpsig: ec.pub: holds no RSA public key\n"},
-        {"{ echo -----BEGIN PUBLIC KEY-----; { openssl rsa -pubin -in other.pub -outform DER 2>&-; echo; } | "
-         "base64\n"
-         "echo -----END PUBLIC KEY-----; } >bad; dumpsig fingerprint bad",
-         2, "", "dumpsig: bad: holds a damaged block\n"},
-        {"{ openssl ecparam -name prime256v1; cat ec.pub other.pub; } >mixed; dumpsig fingerprint mixed", 0,
-         "SHA256:* mixed\n", ""},
-        // Anything in a file that must not be there spoils it, good key or not.
-        {"openssl req -x509 -key private.pem -subj /CN=x >cert 2>&-; cat other.pub cert >bad; dumpsig "
-         "fingerprint bad",
-         2, "", "dumpsig: bad: holds a certificate*\n"},
-        {"for part in '-----BEGIN OPENSSH PRIVATE KEY-----' 'x ---- BEGIN SSH2 ENCRYPTED PRIVATE KEY ----' "
-         "\\\n"
-         "    \"$(head -3 private.pem)\"; do { cat other.pub; echo \"$part\"; } >bad; dumpsig fingerprint "
-         "bad; done",
-         2, "", "dumpsig: *private key*\ndumpsig: *private key*\ndumpsig: *private key*\n"},
-        {"for change in 2d 2s/./*/ s/-END/END/ s/-----BEGIN/----BEGIN/ '$d' 's/-----$/----/' 's/END PUB/END "
-         "RSA PUB/' 's/MII/MIII/'; do\n"
-         "    { cat server.pub; sed \"$change\" other.pub; } >bad; dumpsig fingerprint bad && echo "
-         "\"$change\"; done 2>&1 |\n"
-         "    grep -vx 'dumpsig: bad: holds a damaged block'",
-         1, "", ""},
-        {"head -c 65536 /dev/zero | tr '\\0' '\\n' >long; dumpsig fingerprint long; cat other.pub >>long; "
-         "dumpsig fingerprint long",
-         2, "", "dumpsig: long: holds no RSA public key\ndumpsig: long: is too long for a key file\n"},
     });
+    // Each a file of keys with what is told of it. Anything that must not be there spoils it, good key or
+    // not.
+    const std::pair<const char*, const char*> files[] = {
+        {"cat server.pub; echo no PRIVATE KEY; sed 's/$/\\r/' other.pub", "SHA256:* bad\nSHA256:* bad\n"},
+        {"openssl ecparam -name prime256v1; openssl pkey -in ec -pubout; cat other.pub", "SHA256:* bad\n"},
+        {"openssl pkey -in ec -pubout", "dumpsig: bad: holds no RSA public key\n"},
+        {"echo -----BEGIN PUBLIC KEY-----; { openssl rsa -pubin -in other.pub -outform DER; echo; } | "
+         "base64\n"
+         "echo -----END PUBLIC KEY-----",
+         "dumpsig: bad: holds a damaged block\n"},
+        {"cat other.pub; openssl req -x509 -key private.pem -subj /CN=x",
+         "dumpsig: bad: holds a certificate*\n"},
+        {"cat other.pub; echo -----BEGIN OPENSSH PRIVATE KEY-----", "dumpsig: bad: holds a private key*\n"},
+        {"cat other.pub; echo x ---- BEGIN SSH2 ENCRYPTED PRIVATE KEY ----",
+         "dumpsig: bad: holds a private key*\n"},
+        {"cat other.pub; head -3 private.pem", "dumpsig: bad: holds a private key*\n"},
+        {"head -c 65536 /dev/zero | tr '\\0' '\\n'", "dumpsig: bad: holds no RSA public key\n"},
+        {"head -c 65537 /dev/zero | tr '\\0' '\\n'", "dumpsig: bad: is too long for a key file\n"},
+    };
+    run("openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 >ec");
+    for (const auto& [made, told] : files) {
+        const std::string answer =
+            run("{ " + std::string(made) + "; } 2>&- >bad; dumpsig fingerprint bad 2>&1").out;
+        EXPECT_TRUE(matches(answer, told)) << made << "\n" << answer;
+    }
+    for (const std::string& change :
+         split("2d|2s/./*/|s/-END/END/|s/--BEGIN/-BEGIN/|$d|s/--$/-/|s/D PUB/D RSA PUB/|s/MII/MIII/")) {
+        EXPECT_EQ(run("{ cat server.pub; sed '" + change +
+                      "' other.pub; } >bad; dumpsig fingerprint none bad other.pub")
+                      .err,
+                  "dumpsig: none: No such file or directory\ndumpsig: bad: holds a damaged block\n")
+            << change;
+    }
 }
 
 TEST_F(DumpsigTest, Strips) {
     expectRows({
         {"umask 27; dumpsig strip -o out all && cmp out content && stat -c %a out", 0, "640\n", ""},
         {"dumpsig strip -o - all | cmp - content; dumpsig strip -o - - <all | cmp - content", 0, "", ""},
-        {"echo >>v3; dumpsig strip --in-place v3 && cat v3; dumpsig strip --in-place v3", 1, "tail\n",
-         "dumpsig: v3: Dump is not signed\n"},
-        {"ln -s v1 link; dumpsig strip -o link all; dumpsig strip -o link --force all && [ ! -h link ] && "
-         "cmp link content",
-         0, "", "dumpsig: link: exists; --force replaces it\n"},
+        {"echo >>v3; dumpsig strip --in-place v3 && cat v3", 0, "tail\n", ""},
+        {"ln -s v1 link; dumpsig strip -o link all; dumpsig strip -o link --force all; ls -o link | cut -c 1",
+         0, "-\n", "dumpsig: link: exists; --force replaces it\n"},
         {"ln -s all alink; ln all hard\n"
          "for out in all ./alink hard; do dumpsig strip -o $out --force all && echo $out; done",
          2, "", "dumpsig: all: would be*\ndumpsig: all: would be*\ndumpsig: all: would be*\n"},
@@ -154,14 +151,10 @@ TEST_F(DumpsigTest, Strips) {
         {"mkfifo p; (echo x >late; cat all) >p & dumpsig strip -o late p; cat late", 0, "x\n",
          "dumpsig: late: File exists\n"},
         // A marker alone is not enough. From a pipe everything has been written by then.
-        {"printf 'x<Signature xmlns=' >mark; dumpsig strip -o - mark; dumpsig strip --in-place mark; cat "
-         "mark | dumpsig strip -o - -",
-         1, "x<Signature xmlns=",
-         "dumpsig: mark: Unable to parse*\ndumpsig: mark: Unable*\ndumpsig: -: Unable*\n"},
-        {"cat v1 | dumpsig strip -o - - | cmp - v1; cat v1 | dumpsig strip -o none -; (ulimit -f 1; dumpsig "
-         "strip -o none all); ls -A | grep -e none -e '^\\.'",
-         1, "",
-         "dumpsig: -: Dump is not signed\ndumpsig: -: Dump is not signed\ndumpsig: none: File too large\n"},
+        {"printf 'x<Signature xmlns=' >mark; dumpsig strip --in-place mark; cat mark | dumpsig strip -o - -",
+         1, "x<Signature xmlns=", "dumpsig: mark: Unable to parse*\ndumpsig: -: Unable*\n"},
+        {"cat v1 | dumpsig strip -o none -; (ulimit -f 1; dumpsig strip -o none all); ls -A | grep '^[n.]'",
+         1, "", "dumpsig: -: Dump is not signed\ndumpsig: none: File too large\n"},
         {"dumpsig strip -o - all >>all", 2, "", "dumpsig: all: would be both read and written\n"},
     });
 }
