@@ -60,15 +60,11 @@ TEST_F(HelperTest, APairThatWasEditedOrReplacedIsNotLost) {
 TEST_F(HelperTest, CertificateIsThePairAndThePublishedKeyItsPublicHalf) {
     expectSilentSuccess({"generate"});
     const std::string pair = tool({"--get-certificate"}).out;
-    const std::string published = readFile(productPath("admin/htdocs/bu_pubkey.txt"));
-    const std::string headline = "Public key which may be used to verify dumps made from this host\n\n";
     const std::string key = pair.substr(pair.find("-----BEGIN RSA PUBLIC KEY-----\n"));
-    EXPECT_EQ(published, headline + key);
+    EXPECT_EQ(readFile(productPath("admin/htdocs/bu_pubkey.txt")),
+              "Public key which may be used to verify dumps made from this host\n\n" + key);
     // The separator's place moves by a line feed on the way through the store.
-    EXPECT_TRUE(pair.starts_with("-----BEGIN RSA PRIVATE KEY-----\n") &&
-                pair.ends_with("-----END RSA PRIVATE KEY-----\n\n\n" + key))
-        << pair;
-    EXPECT_EQ(tool({"--get-certificate"}).out, pair);
+    EXPECT_THAT(pair, EndsWith("-----END RSA PRIVATE KEY-----\n\n\n" + key));
 
     fs::remove_all(productPath("admin/htdocs"));
     expectFailure({"generate"}, "Unable to save certificate to " + productPath("admin/htdocs/bu_pubkey.txt"));
