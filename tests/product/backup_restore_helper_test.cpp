@@ -13,14 +13,8 @@ const std::string kRestore = "--restore-backup-certificate";
 const std::string kPublish = "--publish-backup-certificate";
 
 const std::string kPrivate = "-----BEGIN RSA PRIVATE KEY-----\nMIIC\nAAAA\n-----END RSA PRIVATE KEY-----\n";
-const std::string kPublic = "-----BEGIN RSA PUBLIC KEY-----\n"
-                            "MEgCQQCwsZ4OM4LH9ZvulFdL6p6hJ3pMkHP36twpI4k9dwvRUpXa1iI5wGx6wJb6\n"
-                            "rwrVOoPyCO9K7OAHy4vfx0FhjGW5AgMBAAE=\n"
-                            "-----END RSA PUBLIC KEY-----\n";
-const std::string kSameKey = "-----BEGIN PUBLIC KEY-----\n"
-                             "MFwwDQYJKoZIhvcNAQEBBQADSwAwSAJBALCxng4zgsf1m+6UV0vqnqEnekyQc/fq\n"
-                             "3CkjiT13C9FSldrWIjnAbHrAlvqvCtU6g/II70rs4AfLi9/HQWGMZbkCAwEAAQ==\n"
-                             "-----END PUBLIC KEY-----\n";
+const std::string kPublic = readFile(SOURCE_FOLDER "/tests/data/pkcs1.pub");
+const std::string kSameKey = readFile(SOURCE_FOLDER "/tests/data/spki.pub");
 // By openssl(1): rsa -pubout -outform DER, dgst -sha256 -binary, base64.
 const std::string kFingerprint = "SHA256:JdUriDe44kswIBdxd8CDJGKoP5D1so8QbCHeo8uTbfI";
 const std::string kPair = kPrivate + "\n\n" + kPublic;
