@@ -15,16 +15,15 @@ TEST_F(SessionTest, LogTellsHowTheRunBeganWhatWentWrongAndHowItEnded) {
     const std::string dump = dir.write("dump", "content");
     const std::string option = "--session-path=" + session;
     expectSilentSuccess({option, "--sign-dump", dump});
-    const auto logOf = [](const std::string& command, const std::string& between, char exitCode) {
-        return MatchesRegex("[^\n]* INFO +backup_sign started : " BACKUP_SIGN_PROGRAM " " + command + "\n" +
-                            between + "[^\n]* backup_sign finished\\. Exit code: " + exitCode + "\n");
-    };
-    EXPECT_THAT(log(), logOf(option + " --sign-dump " + dump,
-                             ".* Failed to load backup sign certificate: Unable to get .*\n", '0'));
-
-    fs::remove(session + "/migration.log");
     expectFailure({option, "--verify-dump", "/"}, "/ is not regular file");
-    EXPECT_THAT(log(), logOf(option + " --verify-dump /", ".* IsNotRegularFileError / is .*\n", '1'));
+    const auto logOf = [](const std::string& command, const std::string& between, char exitCode) {
+        return "[^\n]* INFO +backup_sign started : " BACKUP_SIGN_PROGRAM " " + command + "\n" + between +
+               "[^\n]* backup_sign finished\\. Exit code: " + exitCode + "\n";
+    };
+    EXPECT_THAT(log(),
+                MatchesRegex(logOf(option + " --sign-dump " + dump,
+                                   ".* Failed to load backup sign certificate: Unable to get .*\n", '0') +
+                             logOf(option + " --verify-dump /", ".* IsNotRegularFileError / is .*\n", '1')));
 }
 
 TEST_F(SessionTest, RunWithoutASessionLeavesNoTrace) {
@@ -40,11 +39,12 @@ TEST_F(SessionTest, RunWithoutASessionLeavesNoTrace) {
 TEST_F(SessionTest, DebugAlsoReachesStandardErrorAndCustomLogItsFileWithoutAnyPrivateKey) {
     replaceHelper("[ $1 = --get-backup-certificate ] || exec \"$REAL\" $1\n"
                   "echo -----BEGIN EC PRIVATE KEY-----; echo SECRET; exit 1");
+    const std::string custom = dir.write("custom.log", ""); // one that was there before
     const Outcome outcome = tool({"--session-path=" + session + "/", "--debug", "--verify-dump", "missing"},
-                                 {{"CUSTOM_LOG", dir.path("custom.log")}, {"LC_ALL", ""}, {"LANG", "xx_YY"}});
+                                 {{"CUSTOM_LOG", custom}, {"LC_ALL", ""}, {"LANG", "xx_YY"}});
     EXPECT_EQ(outcome.out, "File missing not found\n");
     const std::string line = "FileNotFoundError File missing not found";
-    for (const std::string& text : {outcome.err, readFile(dir.path("custom.log")), log()}) {
+    for (const std::string& text : {outcome.err, readFile(custom), log()}) {
         EXPECT_THAT(text, HasSubstr(line));
         EXPECT_THAT(text, HasSubstr("Unable to get backup sign certificate: [private key]"));
         EXPECT_THAT(text, Not(HasSubstr("SECRET")));
